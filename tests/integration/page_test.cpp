@@ -623,4 +623,25 @@ TEST_F(PageArea, PageBehindALoginAsksForCredentialsAndLoadsWithThem) {
 }
 
 }  // namespace
+
+// Under an input method without a server (GTK's xim module, chosen for
+// Japanese) a page whose field takes the focus as it loads is painted all
+// the same. Disabled while it still fails: run it with LANG=ja_JP.UTF-8 or
+// GTK_IM_MODULE=xim and --gtest_also_run_disabled_tests.
+TEST_F(PageArea, DISABLED_PageWithAnAutofocusedFieldIsPainted) {
+  server.Serve("/search",
+               "<html><head><title>search</title></head><body style='background:#00c000'>"
+               "<h1>Search</h1><input autofocus></body></html>");
+  Start(server.Url("/search"));
+  ASSERT_TRUE(run->WaitForCaption("search - Tabulon - "));
+  ASSERT_TRUE(WaitForLoaded(*run, 1));
+  GtkWidget* view = GTK_WIDGET(Browser(1).View());
+  int x = 0, y = 0;
+  ScreenOrigin(view, x, y);
+  const int width = gtk_widget_get_allocated_width(view) - 20;  // clear of a scroll bar
+  const int height = gtk_widget_get_allocated_height(view);
+  EXPECT_TRUE(PumpUntil([&] { return ShareOfColour(x, y, width, height, 0x00c000) > 0.5; }))
+      << ShareOfColour(x, y, width, height, 0x00c000);
+}
+
 }  // namespace tabulon::integration
