@@ -525,7 +525,8 @@ TEST_F(PageArea, PrintingToAFileMakesANonEmptyPdf) {
         if (!w) return G_SOURCE_CONTINUE;
         auto* dialog = GTK_PRINT_UNIX_DIALOG(w);
         GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-        gtk_print_settings_set_printer(settings, "Print to File");
+        // The file printer's name is translated, as GTK's own.
+        gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, a->uri.c_str());
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
         gtk_print_unix_dialog_set_settings(dialog, settings);
@@ -622,16 +623,15 @@ TEST_F(PageArea, PageBehindALoginAsksForCredentialsAndLoadsWithThem) {
   EXPECT_TRUE(run->WaitForCaption("private - Tabulon - "));
 }
 
-}  // namespace
-
-// Under an input method without a server (GTK's xim module, chosen for
-// Japanese) a page whose field takes the focus as it loads is painted all
-// the same. Disabled while it still fails: run it with LANG=ja_JP.UTF-8 or
-// GTK_IM_MODULE=xim and --gtest_also_run_disabled_tests.
-TEST_F(PageArea, DISABLED_PageWithAnAutofocusedFieldIsPainted) {
+// A page whose field takes the focus as it loads is painted, and painted
+// again as it changes: under GTK's xim module (as the ja. and xim. runs of
+// this test have it) the engine drew such a page once at most.
+TEST_F(PageArea, PageWithAnAutofocusedFieldIsPainted) {
+  // Green only after the field has the focus: the page must be drawn again.
   server.Serve("/search",
-               "<html><head><title>search</title></head><body style='background:#00c000'>"
-               "<h1>Search</h1><input autofocus></body></html>");
+               "<html><head><title>search</title></head><body>"
+               "<h1>Search</h1><input autofocus><script>setTimeout(() => "
+               "document.body.style.background = '#00c000', 300)</script></body></html>");
   Start(server.Url("/search"));
   ASSERT_TRUE(run->WaitForCaption("search - Tabulon - "));
   ASSERT_TRUE(WaitForLoaded(*run, 1));
@@ -644,4 +644,5 @@ TEST_F(PageArea, DISABLED_PageWithAnAutofocusedFieldIsPainted) {
       << ShareOfColour(x, y, width, height, 0x00c000);
 }
 
+}  // namespace
 }  // namespace tabulon::integration

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "browsing/accessibility_bus.h"
@@ -193,17 +194,76 @@ bool AvoidStaleAccessibilityBus(const std::string& address, const char* where) {
       where, address.c_str());
   return true;
 }
+// The XIM server XMODIFIERS names ("@im=fcitx" names fcitx), "" for none:
+// without one, Xlib's input method only composes keys.
+std::string XimServerName() {
+  const char* modifiers = std::getenv("XMODIFIERS");
+  if (!modifiers) return "";
+  const char* im = std::strstr(modifiers, "@im=");
+  if (!im) return "";
+  std::string name(im + 4, std::strcspn(im + 4, "@"));
+  return name == "none" ? "" : name;
+}
+
+bool XimServerRuns(const std::string& name) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (name.empty() || !display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const Atom server = XInternAtom(x, ("@server=" + name).c_str(), True);
+  return server != None && XGetSelectionOwner(x, server) != None;
+}
+
+// Whether GTK may pick its xim module: it is named, or nothing is named
+// (GTK then picks xim for Japanese, Chinese, Korean and Thai).
+bool MayUseXim() {
+  const char* module = std::getenv("GTK_IM_MODULE");
+  return !module || !*module || std::strcmp(module, "xim") == 0;
+}
+
+// The engine draws straight into the window when compositing is off, but
+// once GTK's xim module gives a page's field an input context the page is
+// not drawn again until the view changes size. The page stays frozen, or
+// blank when the field took the focus while the page loaded. Without an XIM
+// server that module only composes keys, which GTK's own simple module does
+// as well, so the simple one is used instead. With a server the user types
+// through it, and pages are composited, which draws them whatever the
+// module. A GPU composites anyway.
+void ChoosePageInputMethod() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (HaveGpu()) return;
+  // GTK keeps the module it picks for every later context, until the
+  // setting changes, which only a context with a window hears.
+  GtkIMContext* probe = gtk_im_multicontext_new();
+  gtk_im_context_set_client_window(probe, gdk_get_default_root_window());
+  gtk_im_context_reset(probe);  // makes the module GTK picks
+  const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(probe));
+  const bool xim = id && std::strcmp(id, "xim") == 0;
+  // Compositing needs GDK's GL, which stays off unless a server was named.
+  const char* gl = g_getenv("GDK_GL");
+  const bool gl_off = gl && std::strstr(gl, "disable");
+  if (xim && (gl_off || !XimServerRuns(XimServerName()))) {
+    // GTK_IM_MODULE wins over the setting.
+    if (g_getenv("GTK_IM_MODULE")) g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+    g_object_set(gtk_settings_get_default(), "gtk-im-module", "gtk-im-context-simple", nullptr);
+  }
+  gtk_im_context_set_client_window(probe, nullptr);
+  g_object_unref(probe);
+  if (xim && !gl_off && XimServerRuns(XimServerName())) return;
+  // Read by the engine when it starts its processes. A value the user set
+  // wins.
+  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+}
 }  // namespace
 
 void PrepareEngine() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (!HaveGpu()) {
-    // Both are read once: GDK's when it opens the display, the engine's when
-    // it starts its processes. A value the user set wins.
+  // Read by GDK when it opens the display. A value the user set wins.
+  if (!HaveGpu() && !(MayUseXim() && !XimServerName().empty())) {
     g_setenv("GDK_GL", "disable", FALSE);
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
   }
   if (SandboxWanted()) Probe().Start();
   // An address the user's environment names is checked before GTK starts, so
@@ -222,6 +282,7 @@ WebEngine::WebEngine(const std::string& data_dir, const std::string& cache_dir,
                      PageSource page_source)
     : page_source_(std::move(page_source)) {
   PrepareEngine();  // a second call only finds it done
+  ChoosePageInputMethod();
   // The engine reads the environment's address first, the display's next.
   const char* environment_bus = std::getenv("AT_SPI_BUS_ADDRESS");
   if (!environment_bus || !*environment_bus) {

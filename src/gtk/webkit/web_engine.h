@@ -60,8 +60,9 @@ class WebEngine {
 void SetTrackingProtection(WebKitWebContext* context, bool on);
 
 // Called first in main, before GTK opens the display. Without a GPU it turns
-// off GL in GDK and compositing in the engine (both would only draw with GL on
-// the CPU), and it starts checking whether the page sandbox can run, so that
+// off GL in GDK (it would only draw on the CPU; the engine's compositing is
+// turned off too when the engine is made, and the input method chosen to
+// suit), and it starts checking whether the page sandbox can run, so that
 // the check overlaps GTK's start instead of delaying the first page.
 void PrepareEngine();
 
