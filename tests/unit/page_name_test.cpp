@@ -1,6 +1,7 @@
+#include "browsing/page_name.h"
+
 #include <ostream>
 
-#include "browsing/page_name.h"
 #include "param_names.h"
 
 namespace tabulon::testing {
