@@ -21,9 +21,10 @@ std::vector<bool> InkedRows(Gtk::Label& text, Colour back) {
   ScreenOrigin(GTK_WIDGET(box.gobj()), x, y);
   ScreenOrigin(GTK_WIDGET(strip.gobj()), strip_x, strip_y);
   // The label reaches below the strip, which cuts it off there.
-  const int height = std::min(box.get_allocated_height(), strip_y + strip.get_allocated_height() - y);
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, box.get_allocated_width(), height);
+  const int height =
+      std::min(box.get_allocated_height(), strip_y + strip.get_allocated_height() - y);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
+                                               box.get_allocated_width(), height);
   std::vector<bool> inked;
   if (!shot) return inked;
   // In device pixels: twice as many of them at 2× scaling.
@@ -50,8 +51,8 @@ TEST(TabLabels, TextFitsTheLabelUncut) {
   const std::vector<std::string> titles = {"日本語のページ gjpqy", "検索ページ ぱゆ",
                                            "Typography gjpqy"};
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    server.Serve("/" + std::to_string(i) + ".html",
-                 "<html><head><meta charset='utf-8'><title>" + titles[i] + "</title></head></html>");
+    server.Serve("/" + std::to_string(i) + ".html", "<html><head><meta charset='utf-8'><title>" +
+                                                        titles[i] + "</title></head></html>");
   }
   server.Serve("/jumpy.txt", "no title here", "text/plain; charset=utf-8");
   BrowserRun run(TempFolder(), server.Url("/0.html"));
@@ -88,8 +89,8 @@ class ScaledTabLabels : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScaledTabLabels, TextFitsTheLabelUncut) {
   char self[PATH_MAX] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const std::string command = std::string(GetParam()) + " '" + self +
-                              "' --gtest_filter=TabLabels.TextFitsTheLabelUncut";
+  const std::string command =
+      std::string(GetParam()) + " '" + self + "' --gtest_filter=TabLabels.TextFitsTheLabelUncut";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 INSTANTIATE_TEST_SUITE_P(Settings, ScaledTabLabels,
