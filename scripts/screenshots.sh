@@ -1,8 +1,8 @@
 #!/bin/sh
 # Takes the README's pictures under a virtual display: the main window with
 # Japanese pages in several tabs, the find bar, the URL box's suggestions,
-# the downloads window, the history window, the favourites dialog and the
-# about box.
+# the downloads window, the history window, the favourites dialog, the
+# about box and a close-up of the tab labels.
 # They are saved as small PNG files under docs/screenshots/.
 #
 #   sh scripts/screenshots.sh [build folder]   # default: build
@@ -62,6 +62,9 @@ page travel.html "旅行ガイド" "#603cba" "京都の旅" \
   "<p>清水寺、金閣寺、嵐山の竹林をめぐる一日コース。</p>"
 
 # Files to download: the engine shows neither, so each becomes a download.
+# A page without a title of its own: its tab is labelled with its file name.
+printf '牛乳、卵、じゃがいも\n' >"$work/pages/買い物メモ.txt"
+
 head -c 350000 /dev/urandom >"$work/pages/photos-2026.zip"
 head -c 120000 /dev/urandom >"$work/pages/report.tar.gz"
 
@@ -203,3 +206,23 @@ xdotool key Return
 about=$(wait_window '^Tabulonについて$')
 sleep 1
 shot "$about" about.png
+xdotool key Escape
+sleep 0.5
+
+# The tab strip close up, twice the size: a text file opened in a tab of its
+# own (Ctrl+Insert, then the rightmost tab, Ctrl+F3) is labelled with its
+# file name, in the bold face of the current tab.
+xdotool windowactivate --sync "$main"
+xdotool key ctrl+Insert
+sleep 0.3
+xdotool key ctrl+F3
+sleep 0.3
+xdotool key alt+d
+sleep 0.3
+xdotool type --delay 10 "file://$work/pages/%E8%B2%B7%E3%81%84%E7%89%A9%E3%83%A1%E3%83%A2.txt"
+xdotool key Return
+sleep 2
+import -window "$main" "$work/shot.png"
+convert "$work/shot.png" -crop 860x60+0+0 +repage -filter point -resize 200% -strip -colors 256 \
+  PNG8:"$out/tab-labels.png"
+echo "$out/tab-labels.png"

@@ -4,6 +4,7 @@
 #include "base/val.h"
 #include "browsing/address.h"
 #include "browsing/crash_page.h"
+#include "browsing/page_name.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/placement.h"
 
@@ -32,8 +33,11 @@ void frmMain::brwPage_DownloadComplete(int index) {
   BrowserControl& browser = brwPage_(index);
   Control& label = lblTab_(Val(browser.Tag()));
   const std::string title = browser.LocationName();
-  label.SetCaption(title);
-  label.SetToolTipText(title);
+  // A page without a title of its own (a text file, a picture) is named by
+  // its address rather than left an empty tab.
+  const std::string name = title.empty() ? UntitledPageName(browser.LocationURL()) : title;
+  label.SetCaption(name);
+  label.SetToolTipText(name);
   SessionChanged();
   if (history_) history_->PageTitled(index, browser.LocationURL(), title);
 }

@@ -30,6 +30,8 @@ TEST(TabGovernor, ADiscardedTabLoadsAgainWhenShownWithItsHistory) {
   BrowserControl& tab3 = run.main().BrowserOfTab(3);
   ASSERT_TRUE(PumpUntil([&] { return run.main().lblTab(3).Caption() == "a1"; }));
   tab3.Navigate2(other_site.Url("/a2"));
+  // The label reads "a2" from the address already; the title comes with the caption.
+  ASSERT_TRUE(run.WaitForCaption("a2 - Tabulon - "));
   ASSERT_TRUE(PumpUntil([&] { return run.main().lblTab(3).Caption() == "a2"; }));
   ASSERT_TRUE(WaitForLoaded(run, 3));
 

@@ -58,6 +58,13 @@ TEST_F(BrowserEventsTest, BackgroundLoadRetitlesItsOwnLabelOnly) {
   EXPECT_EQ(main().cmbURL().Text(), "typed");
 }
 
+TEST_F(BrowserEventsTest, AnUntitledPageNamesItsLabelByItsFile) {
+  toolkit.Browser(2).Navigate2("http://h.example/docs/%E8%AA%AD%E3%82%93%E3%81%A7.txt");
+  main().brwPage_DownloadComplete(2);
+  EXPECT_EQ(main().lblTab(2).Caption(), "読んで.txt");
+  EXPECT_EQ(main().lblTab(2).ToolTipText(), "読んで.txt");
+}
+
 TEST_F(BrowserEventsTest, RetitlingFollowsTheBrowsersTagAfterAClose) {
   SwitchTo(2);
   main().CloseTab();  // browser 3 now at position 2

@@ -1,6 +1,8 @@
 #include "gtk/webkit/gtk_toolkit.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "base/errors.h"
 #include "gtk/guard.h"
@@ -33,7 +35,9 @@ std::string Mnemonic(const std::string& caption) {
 // a tab label go to the window's handlers.
 class LabelPeer final : public PlacedPeer {
  public:
-  LabelPeer(Control& model, Gtk::Layout& parent) : PlacedPeer(model, box_, parent) {
+  // font: the CSS font properties of the label's text.
+  LabelPeer(Control& model, Gtk::Layout& parent, std::string font = "font-size: 8pt;")
+      : PlacedPeer(model, box_, parent), font_(std::move(font)) {
     label_.set_ellipsize(Pango::ELLIPSIZE_END);
     label_.set_xalign(0.0f);
     // From the top: the strip cuts off the bottom of its labels.
@@ -75,9 +79,10 @@ class LabelPeer final : public PlacedPeer {
   void Restyle() {
     css_->load_from_data("* { background-color: " + CssColour(model_.BackColor()) +
                          "; color: " + CssColour(model_.ForeColor()) +
-                         "; font-weight: " + (model_.FontBold() ? "bold" : "normal") +
-                         "; font-size: 8pt; padding: 0 2px; min-height: 0; }");
+                         "; font-weight: " + (model_.FontBold() ? "bold" : "normal") + "; " +
+                         font_ + " padding: 0 2px; min-height: 0; }");
   }
+  std::string font_;
   Gtk::EventBox box_;
   Gtk::Label label_;
   Glib::RefPtr<Gtk::CssProvider> css_ = Gtk::CssProvider::create();
@@ -432,7 +437,14 @@ PageArea* GtkToolkit::ShownPageArea() const {
 }
 
 std::unique_ptr<ControlPeer> GtkToolkit::CreateTabLabel(int index, Control& label) {
-  auto peer = std::make_unique<LabelPeer>(label, tab_strip_);
+  // A tab label's box is 14 pixels high and the strip shows 13 of them,
+  // whatever the scale or the font size the desktop asks for: the size is in
+  // pixels, the largest at which the Japanese font's kanji, kana and Latin
+  // descenders, bold too, keep clear of the label's edges. One font for
+  // every title, so that Latin and Japanese ones sit on one line height and
+  // kanji take their Japanese forms in any locale.
+  auto peer = std::make_unique<LabelPeer>(
+      label, tab_strip_, "font-family: \"Noto Sans CJK JP\", sans-serif; font-size: 8.5px;");
   peer->Box().add_events(Gdk::BUTTON_PRESS_MASK);
   peer->Box().signal_button_press_event().connect([this, index](GdkEventButton* e) {
     if (e->type != GDK_BUTTON_PRESS) return true;
