@@ -235,8 +235,6 @@ class frmMain final : public MainWindowInput, public BrowserEvents {
   void PermissionAnswered(int index, int request, bool allow);
 
  public:
-  // The history: where the pages the tabs show are reported (none: nowhere),
-  // and its window (Ctrl+H).
   // The memory governor: every minute, background tabs out of sight for
   // the options program's time, or the longest out of sight while the
   // browser is over its memory budget, are discarded.

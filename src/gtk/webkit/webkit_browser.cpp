@@ -13,9 +13,6 @@
 namespace tabulon::gtk {
 
 namespace {
-// Runs an event handler of the window; whatever it throws stays on this side
-// of the engine's C callbacks.
-
 // What the engine decodes undeclared pages as when left to itself, taken
 // from settings nobody has touched.
 const std::string& EngineDefaultCharset() {
