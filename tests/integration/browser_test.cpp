@@ -47,7 +47,7 @@ TEST_F(RealWindow, CommandLineAddressShowsInTheFirstTabCurrentYellowBoldHalfWide
 TEST_F(RealWindow, EmptyCommandLineShowsTheBuiltInStartPage) {
   BrowserRun run(config);
   run.state.UrlList[1].Url = server.Url("/second.html");
-  ASSERT_TRUE(run.WaitForCaption("Tabulon - Tabulon - "));
+  ASSERT_TRUE(run.WaitForCaption("ホーム - Tabulon - "));
   EXPECT_EQ(run.main().brwPage(1).LocationURL(), kHomeUrl);
 }
 
