@@ -173,7 +173,9 @@ class FakeFcitx {
           ++static_cast<FakeFcitx*>(self)->activations;
           g_dbus_method_invocation_return_value(call, nullptr);
         },
-        nullptr, nullptr, {}};
+        nullptr,
+        nullptr,
+        {}};
     object_ = g_dbus_connection_register_object(bus_, "/controller", node->interfaces[0], &vtable,
                                                 this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
