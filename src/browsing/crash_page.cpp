@@ -17,6 +17,10 @@ const char* ReasonText(LoadFailure why) {
     case LoadFailure::kConnectionRefused: return "サーバーに接続を拒否されました。";
     case LoadFailure::kTimedOut: return "サーバーから応答がないまま、時間切れになりました。";
     case LoadFailure::kFileNotFound: return "ファイルが見つかりませんでした。";
+    case LoadFailure::kUnsupportedAddress: return "この種類のアドレスは表示できません。";
+    case LoadFailure::kRestrictedPort:
+      return "安全のため、このポート番号のサーバーには接続しません。";
+    case LoadFailure::kUnshowableContent: return "この種類のファイルは表示できません。";
     case LoadFailure::kOther: break;
   }
   return "通信に失敗しました。";

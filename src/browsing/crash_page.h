@@ -28,7 +28,16 @@ std::string CertificateErrorPageHtml(const std::string& url);
 namespace tabulon {
 
 // Why a page could not be loaded, as far as the user can act on it.
-enum class LoadFailure { kHostNotFound, kConnectionRefused, kTimedOut, kFileNotFound, kOther };
+enum class LoadFailure {
+  kHostNotFound,
+  kConnectionRefused,
+  kTimedOut,
+  kFileNotFound,
+  kUnsupportedAddress,  // a scheme the engine cannot show (foo:, ftp:, mailto:)
+  kRestrictedPort,
+  kUnshowableContent,
+  kOther
+};
 
 // The page shown in place of one that could not be loaded: the address, the
 // reason and a link to try again. The tab keeps the address, so the URL box

@@ -18,7 +18,7 @@ std::string SearchPageHtml(const std::string& search_address) {
   // attribute, so no quote or "</script>" in the address can end either.
   const std::string address = HtmlEscape(search_address);
   return "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
-         "<title>検索 - Tabulon</title><style>"
+         "<title>検索</title><style>"
          "body{font-family:sans-serif;margin:2em;background:#f4f6fb;color:#222}"
          "h1{font-size:1.8em;margin:0 0 .6em;color:#3b4a9c}"
          "form{display:flex;gap:.5em;max-width:40em}"

@@ -38,7 +38,7 @@ bool LinkableAddress(const std::string& url) {
 std::string StartPageHtml(const AppState& state) {
   std::string html =
       "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
-      "<title>Tabulon</title><style>"
+      "<title>ホーム</title><style>"
       "body{font-family:sans-serif;margin:2em;background:#f4f6fb;color:#222}"
       "h1{font-size:1.8em;margin:0 0 .2em;color:#3b4a9c}"
       "p.sub{margin:0 0 1.2em;color:#555}"

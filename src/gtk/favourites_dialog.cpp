@@ -7,6 +7,7 @@
 #include "base/keys.h"
 #include "favourites/form_ini.h"
 #include "gtk/guard.h"
+#include "gtk/input_method_on.h"
 #include "gtk/key_translation.h"
 #include "gtk/placed_peer.h"
 #include "gtk/units.h"
@@ -190,6 +191,9 @@ class TextPeer final : public FixedPeer {
           reselect_.disconnect();
           reselect_ = Glib::signal_idle().connect([this] {
             ApplySelection();
+            // By now the box's input context has told the input method it
+            // has the focus.
+            if (text_.InputMethod()) TurnInputMethodOn();
             return false;
           });
           return false;

@@ -47,9 +47,23 @@ TEST_F(RealWindow, CommandLineAddressShowsInTheFirstTabCurrentYellowBoldHalfWide
 TEST_F(RealWindow, EmptyCommandLineShowsTheBuiltInStartPage) {
   BrowserRun run(config);
   run.state.UrlList[1].Url = server.Url("/second.html");
-  ASSERT_TRUE(run.WaitForCaption("Tabulon - Tabulon - "));
+  ASSERT_TRUE(run.WaitForCaption("ホーム - Tabulon - "));
   EXPECT_EQ(run.main().brwPage(1).LocationURL(), kHomeUrl);
 }
+
+// Addresses the engine cannot show get our page, not the engine's line of
+// English, and the tab keeps the address.
+class UnshowableAddress : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnshowableAddress, ShowsOurLoadErrorPage) {
+  BrowserRun run(TempFolder(), GetParam());
+  ASSERT_TRUE(run.WaitForCaption("ページを開けませんでした - Tabulon - "))
+      << run.main().Window().Caption();
+  EXPECT_EQ(run.main().brwPage(1).LocationURL(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, UnshowableAddress,
+                         ::testing::Values("foo://bar/", "ftp://127.0.0.1/"));
 
 // The tool tip of the label GTK shows with this caption in the window.
 std::string ToolTipOfLabel(GtkWidget* widget, const std::string& caption) {

@@ -157,6 +157,62 @@ TEST(FavouritesOnScreen, CancelHidesTheDialogAndTheNextOpeningShowsItAsLeft) {
   EXPECT_EQ(browser.dialogs->Dialog(), nullptr);
 }
 
+// Stands in for fcitx5 on the test's own session bus and counts the
+// requests to switch the input method on.
+class FakeFcitx {
+ public:
+  FakeFcitx() {
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.fcitx.Fcitx.Controller1'><method name='Activate'/>"
+        "</interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+           GDBusMethodInvocation* call, gpointer self) {
+          ++static_cast<FakeFcitx*>(self)->activations;
+          g_dbus_method_invocation_return_value(call, nullptr);
+        },
+        nullptr,
+        nullptr,
+        {}};
+    object_ = g_dbus_connection_register_object(bus_, "/controller", node->interfaces[0], &vtable,
+                                                this, nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    name_ = g_bus_own_name_on_connection(
+        bus_, "org.fcitx.Fcitx5", G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer self) {
+          static_cast<FakeFcitx*>(self)->owned = true;
+        },
+        nullptr, this, nullptr);
+  }
+  ~FakeFcitx() {
+    g_bus_unown_name(name_);
+    g_dbus_connection_unregister_object(bus_, object_);
+    g_object_unref(bus_);
+  }
+  bool owned = false;
+  int activations = 0;
+
+ private:
+  GDBusConnection* bus_;
+  guint object_ = 0, name_ = 0;
+};
+
+TEST(FavouritesOnScreen, TheTitleBoxSwitchesTheInputMethodOnWhenItTakesTheFocus) {
+  FakeFcitx fcitx;
+  ASSERT_TRUE(PumpUntil([&] { return fcitx.owned; }));
+  FavouritesRun browser(TempFolder(), TempFolder());
+  ASSERT_TRUE(PumpUntil([&] { return browser.run->toolkit->Window().get_mapped(); }));
+  browser.OpenFromMenu([&](gtk::GtkFavouritesToolkit& dialogs) {
+    ASSERT_TRUE(PresentAndWaitForFocus(*dialogs.Dialog()));
+    const int before = fcitx.activations;
+    Widget<Gtk::Entry>(dialogs, "txtTitle").grab_focus();
+    EXPECT_TRUE(PumpUntil([&] { return fcitx.activations == before + 1; }, 5000));
+    dialogs.Dialog()->hide();
+  });
+}
+
 // Ctrl+B is the dialog's key everywhere, the focused URL box included; a
 // plain "b" typed there is just a letter.
 TEST(FavouritesKey, CtrlBOpensTheDialogFromTheUrlBoxAndPlainBIsALetter) {

@@ -142,7 +142,7 @@ TEST_F(OptionsAndBrowser, SearchPageSendsTheEncodedQueryToTheStoredSearchAddress
   BrowserRun run(config, server.Url("/start.html"));
   ASSERT_TRUE(run.WaitForCaption("start - Tabulon - "));
   run.main().m_menu_Click(6);
-  ASSERT_TRUE(run.WaitForCaption("検索 - Tabulon - Tabulon - "));
+  ASSERT_TRUE(run.WaitForCaption("検索 - Tabulon - "));
   auto* view = static_cast<gtk::WebKitBrowser&>(run.main().brwPage(1)).View();
   webkit_web_view_evaluate_javascript(view,
                                       "document.getElementById('query').value='日本 語&x=2#';"

@@ -552,6 +552,63 @@ TEST_F(PageArea, PrintingToAFileMakesANonEmptyPdf) {
       << " bytes beginning " << head;
 }
 
+// Picks the "print to file" printer in the print dialog's list, as a click
+// on its row would; false while the list does not hold it yet.
+bool SelectFilePrinter(GtkWidget* widget) {
+  if (GTK_IS_TREE_VIEW(widget)) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget));
+    GtkTreeIter row;
+    for (bool more = model && gtk_tree_model_get_iter_first(model, &row); more;
+         more = gtk_tree_model_iter_next(model, &row)) {
+      for (int column = 0; column < gtk_tree_model_get_n_columns(model); ++column) {
+        if (!g_type_is_a(gtk_tree_model_get_column_type(model, column), G_TYPE_OBJECT)) continue;
+        GObject* object = nullptr;
+        gtk_tree_model_get(model, &row, column, &object, -1);
+        const bool file = GTK_IS_PRINTER(object) && gtk_printer_is_virtual(GTK_PRINTER(object));
+        if (object) g_object_unref(object);
+        if (!file) continue;
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), &row);
+        return true;
+      }
+    }
+  }
+  bool found = false;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l && !found; l = l->next) {
+      found = SelectFilePrinter(static_cast<GtkWidget*>(l->data));
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+TEST_F(PageArea, PrintingToAFileProposesTheDocumentsFolder) {
+  const std::string documents = TempFolder() + "/書類";
+  g_mkdir_with_parents(documents.c_str(), 0700);
+  setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  Start(server.Url("/page"));
+  ASSERT_TRUE(run->WaitForCaption("page - Tabulon - "));
+  FocusPage(1);
+  Keys("ctrl+p");
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    return (dialog = ShownWindow([](GtkWidget* w) { return GTK_IS_PRINT_UNIX_DIALOG(w); }));
+  }));
+  unsetenv("XDG_DOCUMENTS_DIR");
+  // The file is an option of the "print to file" printer: the user picks it.
+  ASSERT_TRUE(PumpUntil([&] { return SelectFilePrinter(dialog); }));
+  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
+  const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+  gchar* folder = path ? g_path_get_dirname(path) : nullptr;
+  EXPECT_STREQ(folder, documents.c_str()) << (uri ? uri : "(no file)");
+  EXPECT_TRUE(path && g_str_has_suffix(path, ".pdf")) << (uri ? uri : "(no file)");
+  g_free(folder);
+  g_free(path);
+  g_object_unref(settings);
+}
+
 // The print dialog leaves the window working: with it open, a new tab
 // opens and the window closes.
 TEST_F(PageArea, ThePrintDialogLeavesTheWindowFreeToClose) {

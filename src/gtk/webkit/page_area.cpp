@@ -3,7 +3,9 @@
 #include <gtk/gtkunixprint.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/keys.h"
 #include "browsing/page_features.h"
@@ -33,6 +35,29 @@ void OnPrintFailed(WebKitPrintOperation*, GError*, gpointer view) {
   if (PageArea* area = PageArea::Of(static_cast<WebKitWebView*>(view))) {
     area->ShowStatus("印刷できませんでした");
   }
+}
+
+// Where printing to a file proposes to write: the documents folder, else
+// where downloads go; never the folder the program happened to start in,
+// which is where the print backend goes on its own.
+std::string PrintFolder() {
+  const char* env = std::getenv("XDG_DOCUMENTS_DIR");
+  if (env && *env) return env;
+  const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (special && g_file_test(special, G_FILE_TEST_IS_DIR)) return special;
+  return DownloadFolder();
+}
+
+// The backend's own file name ("output.pdf" in the user's language), in that
+// folder.
+std::string PrintFileUri() {
+  const std::string name = std::string(g_dgettext("gtk30", "output")) + ".pdf";
+  gchar* path = g_build_filename(PrintFolder().c_str(), name.c_str(), nullptr);
+  gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+  std::string text = uri ? uri : "";
+  g_free(uri);
+  g_free(path);
+  return text;
 }
 
 // One print dialog at a time in the whole program, and the page it prints.
@@ -119,6 +144,11 @@ void PageArea::Print() {
           GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS |
           GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT));
   gtk_print_unix_dialog_set_embed_page_setup(unix_dialog, TRUE);
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  const std::string file = PrintFileUri();
+  if (!file.empty()) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, file.c_str());
+  gtk_print_unix_dialog_set_settings(unix_dialog, settings);
+  g_object_unref(settings);
   gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
   g_signal_connect(dialog, "response", G_CALLBACK(OnPrintAnswered), this);
   print_dialog = dialog;

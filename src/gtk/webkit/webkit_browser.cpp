@@ -27,18 +27,41 @@ const std::string& EngineDefaultCharset() {
 }
 
 // What the user is told of a failed load; nothing for a load that was
-// stopped, replaced or turned into a download, which are no failures.
-std::optional<LoadFailure> FailureOf(const GError* error) {
+// stopped, replaced or turned into a download, which are no failures. Every
+// other failure gets a page of ours: the engine's own is a line of English.
+std::optional<LoadFailure> FailureOf(const GError* error, const char* uri) {
   if (!error) return std::nullopt;
   if (error->domain == WEBKIT_NETWORK_ERROR) {
-    if (error->code == WEBKIT_NETWORK_ERROR_CANCELLED) return std::nullopt;
-    if (error->code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) return LoadFailure::kFileNotFound;
-    return LoadFailure::kOther;
+    switch (error->code) {
+      case WEBKIT_NETWORK_ERROR_CANCELLED:
+        // The engine has no FTP any more and cancels such a load itself;
+        // the user did not stop it.
+        if (uri && g_ascii_strncasecmp(uri, "ftp:", 4) == 0) {
+          return LoadFailure::kUnsupportedAddress;
+        }
+        return std::nullopt;
+      case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST: return LoadFailure::kFileNotFound;
+      case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: return LoadFailure::kUnsupportedAddress;
+      default: return LoadFailure::kOther;
+    }
+  }
+  if (error->domain == WEBKIT_POLICY_ERROR) {
+    switch (error->code) {
+      case WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE: return std::nullopt;
+      case WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI: return LoadFailure::kUnsupportedAddress;
+      case WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE: return LoadFailure::kUnshowableContent;
+      case WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT: return LoadFailure::kRestrictedPort;
+      default: return LoadFailure::kOther;
+    }
+  }
+  if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) {
+    return std::nullopt;
   }
   if (error->domain == G_RESOLVER_ERROR) return LoadFailure::kHostNotFound;
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
       case G_IO_ERROR_CANCELLED: return std::nullopt;
+      case G_IO_ERROR_NOT_FOUND: return LoadFailure::kFileNotFound;
       case G_IO_ERROR_CONNECTION_REFUSED: return LoadFailure::kConnectionRefused;
       case G_IO_ERROR_TIMED_OUT: return LoadFailure::kTimedOut;
       case G_IO_ERROR_HOST_NOT_FOUND:
@@ -46,8 +69,7 @@ std::optional<LoadFailure> FailureOf(const GError* error) {
       default: return LoadFailure::kOther;
     }
   }
-  // Policy, plug-in and download "errors" are the engine's own business.
-  return std::nullopt;
+  return LoadFailure::kOther;
 }
 }  // namespace
 
@@ -681,7 +703,7 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar
     webkit_web_view_load_uri(view, b->typed_.c_str());
     return TRUE;
   }
-  const std::optional<LoadFailure> why = FailureOf(error);
+  const std::optional<LoadFailure> why = FailureOf(error, failing_uri);
   if (!why || !failing_uri) return FALSE;
   webkit_web_view_load_alternate_html(view, LoadErrorPageHtml(failing_uri, *why).c_str(),
                                       failing_uri, nullptr);
