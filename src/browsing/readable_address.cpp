@@ -83,8 +83,22 @@ bool DecodePunycode(std::string_view in, std::u32string& out) {
   return true;
 }
 
-enum class Script { kCommon, kLatin, kGreek, kCyrillic, kHan, kHiragana, kKatakana, kKana,
-                    kHangul, kBopomofo, kArabic, kHebrew, kThai, kUnknown };
+enum class Script {
+  kCommon,
+  kLatin,
+  kGreek,
+  kCyrillic,
+  kHan,
+  kHiragana,
+  kKatakana,
+  kKana,
+  kHangul,
+  kBopomofo,
+  kArabic,
+  kHebrew,
+  kThai,
+  kUnknown
+};
 
 struct Range {
   char32_t first, last;
@@ -94,27 +108,27 @@ struct Range {
 // The letters a host label may be written in. Signs, symbols, spaces and the
 // scripts not listed keep the label in punycode.
 constexpr Range kScripts[] = {
-    {'-', '-', Script::kCommon},          {'0', '9', Script::kCommon},
-    {'a', 'z', Script::kLatin},           {0x00DF, 0x00F6, Script::kLatin},
-    {0x00F8, 0x024F, Script::kLatin},     {0x0370, 0x0373, Script::kGreek},
-    {0x0377, 0x0377, Script::kGreek},     {0x037B, 0x037D, Script::kGreek},
-    {0x0390, 0x03CE, Script::kGreek},     {0x03D7, 0x03FF, Script::kGreek},
-    {0x0430, 0x045F, Script::kCyrillic},  {0x0461, 0x0481, Script::kCyrillic},
-    {0x048B, 0x052F, Script::kCyrillic},  {0x0591, 0x05C7, Script::kHebrew},
-    {0x05D0, 0x05EA, Script::kHebrew},    {0x05F0, 0x05F2, Script::kHebrew},
-    {0x0620, 0x065F, Script::kArabic},    {0x066E, 0x06D3, Script::kArabic},
-    {0x06D5, 0x06DC, Script::kArabic},    {0x06DF, 0x06E8, Script::kArabic},
-    {0x06EA, 0x06FF, Script::kArabic},    {0x0E01, 0x0E3A, Script::kThai},
-    {0x0E40, 0x0E4E, Script::kThai},      {0x1100, 0x11FF, Script::kHangul},
-    {0x1E00, 0x1EFF, Script::kLatin},     {0x1F00, 0x1FFF, Script::kGreek},
-    {0x3005, 0x3007, Script::kHan},       {0x3041, 0x3096, Script::kHiragana},
-    {0x3099, 0x309C, Script::kKana},      {0x309D, 0x309F, Script::kHiragana},
-    {0x30A1, 0x30FA, Script::kKatakana},  {0x30FC, 0x30FC, Script::kKana},
-    {0x30FD, 0x30FF, Script::kKatakana},  {0x3105, 0x312F, Script::kBopomofo},
-    {0x31A0, 0x31BF, Script::kBopomofo},  {0x31F0, 0x31FF, Script::kKatakana},
-    {0x3400, 0x4DBF, Script::kHan},       {0x4E00, 0x9FFF, Script::kHan},
-    {0xA960, 0xA97F, Script::kHangul},    {0xAC00, 0xD7A3, Script::kHangul},
-    {0xD7B0, 0xD7FF, Script::kHangul},    {0xF900, 0xFAFF, Script::kHan},
+    {'-', '-', Script::kCommon},         {'0', '9', Script::kCommon},
+    {'a', 'z', Script::kLatin},          {0x00DF, 0x00F6, Script::kLatin},
+    {0x00F8, 0x024F, Script::kLatin},    {0x0370, 0x0373, Script::kGreek},
+    {0x0377, 0x0377, Script::kGreek},    {0x037B, 0x037D, Script::kGreek},
+    {0x0390, 0x03CE, Script::kGreek},    {0x03D7, 0x03FF, Script::kGreek},
+    {0x0430, 0x045F, Script::kCyrillic}, {0x0461, 0x0481, Script::kCyrillic},
+    {0x048B, 0x052F, Script::kCyrillic}, {0x0591, 0x05C7, Script::kHebrew},
+    {0x05D0, 0x05EA, Script::kHebrew},   {0x05F0, 0x05F2, Script::kHebrew},
+    {0x0620, 0x065F, Script::kArabic},   {0x066E, 0x06D3, Script::kArabic},
+    {0x06D5, 0x06DC, Script::kArabic},   {0x06DF, 0x06E8, Script::kArabic},
+    {0x06EA, 0x06FF, Script::kArabic},   {0x0E01, 0x0E3A, Script::kThai},
+    {0x0E40, 0x0E4E, Script::kThai},     {0x1100, 0x11FF, Script::kHangul},
+    {0x1E00, 0x1EFF, Script::kLatin},    {0x1F00, 0x1FFF, Script::kGreek},
+    {0x3005, 0x3007, Script::kHan},      {0x3041, 0x3096, Script::kHiragana},
+    {0x3099, 0x309C, Script::kKana},     {0x309D, 0x309F, Script::kHiragana},
+    {0x30A1, 0x30FA, Script::kKatakana}, {0x30FC, 0x30FC, Script::kKana},
+    {0x30FD, 0x30FF, Script::kKatakana}, {0x3105, 0x312F, Script::kBopomofo},
+    {0x31A0, 0x31BF, Script::kBopomofo}, {0x31F0, 0x31FF, Script::kKatakana},
+    {0x3400, 0x4DBF, Script::kHan},      {0x4E00, 0x9FFF, Script::kHan},
+    {0xA960, 0xA97F, Script::kHangul},   {0xAC00, 0xD7A3, Script::kHangul},
+    {0xD7B0, 0xD7FF, Script::kHangul},   {0xF900, 0xFAFF, Script::kHan},
     {0x20000, 0x323AF, Script::kHan},
 };
 
@@ -151,8 +165,8 @@ bool SafeLabel(const std::u32string& label) {
   if (!any_non_ascii) return false;
   if (scripts == std::set<Script>{Script::kCyrillic} && only_look_alikes) return false;
   // The prolonged sound and voicing marks belong to kana.
-  if (scripts.count(Script::kKana) &&
-      !scripts.count(Script::kHiragana) && !scripts.count(Script::kKatakana)) {
+  if (scripts.count(Script::kKana) && !scripts.count(Script::kHiragana) &&
+      !scripts.count(Script::kKatakana)) {
     return false;
   }
   scripts.erase(Script::kKana);
@@ -199,11 +213,10 @@ std::string ReadableHost(std::string_view host) {
 // text around them, and not folded to ASCII by the URL box on Enter.
 bool Showable(char32_t c) {
   static constexpr std::pair<char32_t, char32_t> kHidden[] = {
-      {0x0000, 0x00A0}, {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},
-      {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
-      {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},
-      {0x3164, 0x3164}, {0xD800, 0xF8FF},   {0xFDD0, 0xFDEF},   {0xFE00, 0xFE0F},
-      {0xFEFF, 0xFEFF}, {0xFF01, 0xFF5E},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFF},
+      {0x0000, 0x00A0},   {0x00AD, 0x00AD},    {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},
+      {0x1680, 0x1680},   {0x17B4, 0x17B5},    {0x180B, 0x180F}, {0x2000, 0x200F}, {0x2028, 0x202F},
+      {0x205F, 0x206F},   {0x3000, 0x3000},    {0x3164, 0x3164}, {0xD800, 0xF8FF}, {0xFDD0, 0xFDEF},
+      {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},    {0xFF01, 0xFF5E}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFF},
       {0x1F50F, 0x1F513}, {0xE0000, 0x10FFFF},
   };
   if ((c & 0xFFFE) == 0xFFFE) return false;
