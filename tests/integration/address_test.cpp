@@ -21,9 +21,10 @@ TEST(ReadableAddresses, JapanesePathsAndHostsReadAsJapaneseAndLoadAsTheyAre) {
   LoopbackServer server;
   const std::string page = "/%E6%97%A5%E6%9C%AC%E8%AA%9E.html";
   const std::string query = "?q=%E6%9D%B1%E4%BA%AC";
-  server.Serve("/link.html", Page("link", "<a href='/日本語.html?q=東京' style='position:absolute;"
-                                          "left:0;top:0;width:300px;height:80px;display:block'>"
-                                          "日本語</a>"));
+  server.Serve("/link.html", Page("link",
+                                  "<a href='/日本語.html?q=東京' style='position:absolute;"
+                                  "left:0;top:0;width:300px;height:80px;display:block'>"
+                                  "日本語</a>"));
   // The server is handed the path decoded.
   server.Serve("/日本語.html", Page("日本語"));
   server.Serve("/二.html", Page("二"));
