@@ -112,7 +112,7 @@ void Application::OpenHandedOver(const HandOver& request) {
   toolkit_.PresentMainWindow(request.startup_id);
 }
 
-std::string Application::CurrentAddress() { return MainWindow().cmbURL().Text(); }
+std::string Application::CurrentAddress() { return MainWindow().UrlBoxText(); }
 
 std::string Application::CurrentTabCaption() {
   return MainWindow().lblTab(state_.CurTab).Caption();

@@ -1,5 +1,6 @@
 #include "browsing/crash_page.h"
 
+#include "browsing/readable_address.h"
 #include "browsing/start_page.h"
 
 namespace tabulon {
@@ -81,7 +82,7 @@ std::string CrashPageHtml(const std::string& crash_address) {
       "</style></head><body><h1>ページが停止しました</h1>"
       "<p>このページを表示していたプロセスがくり返し停止したため、表示を中止しました。</p>";
   if (!url.empty()) {
-    html += "<p>" + HtmlEscape(url) + "</p>";
+    html += "<p>" + HtmlEscape(ReadableAddress(url)) + "</p>";
     if (linkable) html += "<p><a href=\"" + HtmlEscape(url) + "\">再読み込み</a></p>";
   }
   html += "</body></html>";
@@ -98,7 +99,7 @@ std::string CertificateErrorPageHtml(const std::string& url) {
          "body{font-family:sans-serif;margin:2em;color:#222}h1{font-size:1.4em;color:#9c3b3b}"
          "</style></head><body><h1>接続の安全性を確認できません</h1>"
          "<p>このサイトの証明書を信頼できないため、ページを開きませんでした。</p><p>" +
-         HtmlEscape(url) + "</p></body></html>";
+         HtmlEscape(ReadableAddress(url)) + "</p></body></html>";
 }
 
 }  // namespace tabulon
@@ -111,7 +112,7 @@ std::string LoadErrorPageHtml(const std::string& url, LoadFailure why) {
       "<title>ページを開けませんでした</title><style>"
       "body{font-family:sans-serif;margin:2em;color:#222}h1{font-size:1.4em;color:#9c3b3b}"
       "</style></head><body><h1>ページを開けませんでした</h1><p>" +
-      std::string(ReasonText(why)) + "</p><p>" + HtmlEscape(url) + "</p>";
+      std::string(ReasonText(why)) + "</p><p>" + HtmlEscape(ReadableAddress(url)) + "</p>";
   if (IsLinkable(url)) html += "<p><a href=\"" + HtmlEscape(url) + "\">再読み込み</a></p>";
   return html + "</body></html>";
 }
@@ -123,7 +124,7 @@ std::string StoppedPageHtml(const std::string& url) {
       "body{font-family:sans-serif;margin:2em;color:#222}h1{font-size:1.4em;color:#9c3b3b}"
       "</style></head><body><h1>ページを停止しました</h1>"
       "<p>このページが応答しなくなったため、停止しました。</p><p>" +
-      HtmlEscape(url) + "</p>";
+      HtmlEscape(ReadableAddress(url)) + "</p>";
   if (IsLinkable(url)) html += "<p><a href=\"" + HtmlEscape(url) + "\">再読み込み</a></p>";
   return html + "</body></html>";
 }

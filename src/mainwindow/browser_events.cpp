@@ -5,6 +5,7 @@
 #include "browsing/address.h"
 #include "browsing/crash_page.h"
 #include "browsing/page_name.h"
+#include "browsing/readable_address.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/placement.h"
 
@@ -17,7 +18,9 @@ bool IsCurrent(const frmMain& form, const AppState& state, int index) {
 }  // namespace
 
 void frmMain::brwPage_StatusTextChange(int index, const std::string& text) {
-  if (IsCurrent(*this, state_, index)) StaMsg_.SetPanelText(1, text);
+  if (!IsCurrent(*this, state_, index)) return;
+  status_link_ = text;
+  StaMsg_.SetPanelText(1, ReadableAddress(text));
 }
 
 void frmMain::brwPage_ProgressChange(int /*index*/, std::int32_t progress,
@@ -57,7 +60,7 @@ void frmMain::brwPage_TitleChange(int index, const std::string& text) {
 // While the user types in the URL box, the page's address changes leave the
 // typed text alone: Enter must load what was typed.
 void frmMain::brwPage_BeforeNavigate2(int index, const std::string& url) {
-  if (IsCurrent(*this, state_, index) && !cmbURL_.Edited()) cmbURL_.SetText(url);
+  if (IsCurrent(*this, state_, index) && !cmbURL_.Edited()) ShowAddress(url);
 }
 
 bool frmMain::brwPage_NewWindow2(int index, const std::string& requested_url) {
@@ -65,7 +68,11 @@ bool frmMain::brwPage_NewWindow2(int index, const std::string& requested_url) {
   // The address the page asked for; the status text (the link under the
   // pointer) only when the engine gives none: a script's window.open has
   // nothing to do with whatever the status bar happened to show.
-  const std::string target = requested_url.empty() ? StaMsg_.PanelText(1) : requested_url;
+  std::string target = requested_url;
+  if (target.empty()) {
+    target = StaMsg_.PanelText(1);
+    if (target == ReadableAddress(status_link_)) target = status_link_;
+  }
   if (IsScriptAddress(target)) {
     StaMsg_.SetPanelText(1, kScriptAddressRefused);
     return true;
@@ -88,7 +95,7 @@ void frmMain::brwPage_NavigateComplete2(int index) {
     history_->PageVisited(index, brwPage_(index).LocationURL());
   }
   if (!IsCurrent(*this, state_, index)) return;
-  if (!cmbURL_.Edited()) cmbURL_.SetText(brwPage_(index).LocationURL());
+  if (!cmbURL_.Edited()) ShowAddress(brwPage_(index).LocationURL());
   SyncBlockingItem();
 }
 

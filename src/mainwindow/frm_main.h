@@ -182,8 +182,15 @@ class frmMain final : public MainWindowInput, public BrowserEvents {
 
   // The browser of the tab at a position: brwPage(Val(lblTab(p).Tag)).
   BrowserControl& BrowserOfTab(int position) const;
+  // What the URL box holds; the page's own address, as it is, while the box
+  // shows it readably: what is kept or loaded is never the shown form.
+  std::string UrlBoxText() const;
 
  private:
+  // Shows a page's address in the URL box in the form a person reads.
+  void ShowAddress(const std::string& address);
+  std::string shown_address_;  // the address ShowAddress last showed
+  std::string status_link_;    // the link panel 1 last showed readably
   void ApplyPageGeometry(Placement wanted);
   void ShowHangBar();
   // Builds the menu bar and the popup menu, handlers wired, from the table

@@ -2,6 +2,7 @@
 #include "base/keys.h"
 #include "browsing/address.h"
 #include "browsing/internet_settings.h"
+#include "browsing/readable_address.h"
 #include "mainwindow/frm_main.h"
 
 namespace tabulon {
@@ -73,11 +74,21 @@ void frmMain::cmbURL_KeyDown(int key, int /*mask*/) {
   WorkTab = static_cast<std::int16_t>(state_.CurTab);
   if (key == kVkEscape && cmbURL_.Edited()) {
     // Back to the page's own address, which its events may update again.
-    TryStep([&] { cmbURL_.SetText(state_.CurTab ? BrowserOfTab(WorkTab).LocationURL() : ""); });
+    TryStep([&] { ShowAddress(state_.CurTab ? BrowserOfTab(WorkTab).LocationURL() : ""); });
     cmbURL_.EndEditing();
     return;
   }
   if (key == kVkReturn) EnterUrl();
+}
+
+void frmMain::ShowAddress(const std::string& address) {
+  shown_address_ = address;
+  cmbURL_.SetText(ReadableAddress(address));
+}
+
+std::string frmMain::UrlBoxText() const {
+  const std::string& text = cmbURL_.Text();
+  return text == ReadableAddress(shown_address_) ? shown_address_ : text;
 }
 
 void frmMain::EnterUrl() {
@@ -86,7 +97,7 @@ void frmMain::EnterUrl() {
   cmbURL_.AddItem(cmbURL_.Text());
   // Words go to the search address, read now: the options program may have
   // changed it.
-  const std::string text = UrlBoxAddress(cmbURL_.Text(), ReadSearchAddress(services_.store));
+  const std::string text = UrlBoxAddress(UrlBoxText(), ReadSearchAddress(services_.store));
   // A script typed here runs in the page shown, as a bookmarklet would; the
   // page stays.
   if (IsScriptAddress(text)) {

@@ -13,7 +13,7 @@ void frmMain::lblTab_Click(int index) {
     hidden_since_[Val(old_label.Tag())] = governor_.now_ms();
   }
   BrowserControl& browser = BrowserOfTab(index);
-  cmbURL_.SetText(browser.LocationURL());
+  ShowAddress(browser.LocationURL());
   form_.SetCaption(browser.LocationName() + CaptionSuffix());
   // Below both bars in whichever order they are stacked, so that a page never
   // covers the tab strip.

@@ -114,7 +114,7 @@ void frmMain::CloseTab() {
     PlaceBrowserBelowBars(browser);
     browser.SetVisible(true);
   });
-  TryStep([&] { cmbURL_.SetText(BrowserOfTab(state_.CurTab).LocationURL()); });
+  TryStep([&] { ShowAddress(BrowserOfTab(state_.CurTab).LocationURL()); });
   TryStep([&] { SetCurrentColours(lblTab_(state_.CurTab), true); });
   TryStep([&] { SyncBlockingItem(); });
   TryStep([&] { picURL_.ZOrder(); });

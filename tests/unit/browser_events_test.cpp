@@ -111,6 +111,23 @@ TEST_F(BrowserEventsTest, NewWindowWithoutAnAddressFallsBackToTheStatusText) {
   EXPECT_EQ(main().picURL().ZOrderCalls(), 1);
 }
 
+// The URL box and panel 1 show an address readably; what is loaded, opened
+// or kept is the address itself.
+TEST_F(BrowserEventsTest, AddressesAreShownReadablyButUsedAsTheyAre) {
+  const std::string address = "http://xn--wgv71a119e.jp/%E6%97%A5.html";
+  const std::string shown = "http://日本語.jp/日.html";
+  BrowserAt(1).Navigate2(address);
+  main().brwPage_NavigateComplete2(1);
+  EXPECT_EQ(main().cmbURL().Text(), shown);
+  EXPECT_EQ(main().UrlBoxText(), address);
+  main().cmbURL_KeyDown(kVkReturn, 0);
+  EXPECT_EQ(BrowserAt(1).calls.back(), "Navigate2 " + address);
+  main().brwPage_StatusTextChange(1, address);
+  EXPECT_EQ(main().StaMsg().PanelText(1), shown);
+  EXPECT_TRUE(main().brwPage_NewWindow2(1, ""));
+  EXPECT_EQ(BrowserAt(4).calls, (std::vector<std::string>{"Navigate2 " + address}));
+}
+
 TEST_F(BrowserEventsTest, AWebPageCannotOpenLocalFilesOrTheBrowsersOwnPages) {
   BrowserAt(1).Navigate2("https://site/");
   for (const char* target : {"file:///etc/hostname", "TABULON://start/", "view-source:file:///x"}) {

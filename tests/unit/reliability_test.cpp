@@ -77,6 +77,11 @@ TEST(LoadErrorPage, SaysWhyNamesTheAddressAndOffersAReloadOfWebAddressesOnly) {
   EXPECT_NE(LoadErrorPageHtml("http://x/", LoadFailure::kTimedOut).find("時間切れ"),
             std::string::npos);
   EXPECT_EQ(LoadErrorPageHtml("javascript:1", LoadFailure::kOther).find("href"), std::string::npos);
+  // The address reads as the URL box shows it; the link is the address itself.
+  const std::string japanese =
+      LoadErrorPageHtml("http://xn--wgv71a119e.jp/", LoadFailure::kHostNotFound);
+  EXPECT_NE(japanese.find("<p>http://日本語.jp/</p>"), std::string::npos);
+  EXPECT_NE(japanese.find("href=\"http://xn--wgv71a119e.jp/\""), std::string::npos);
 }
 
 TEST(ScriptAddress, IsRecognisedWhateverItsCaseAndItsScriptIsDecoded) {
